@@ -21,44 +21,76 @@ UrlParts target(const char* path, const char* server, int port, bool https = fal
 
 TEST(HttpRequest, ProbeAsksForTheWholeFileAsARange)
 {
-    EXPECT_EQ(HttpRequest::head(target("/a b/f.zip", "h.example", 80)),
+    EXPECT_EQ(HttpRequest::head(target("/a b/f.zip", "h.example", 80), nullptr),
               QByteArray("HEAD /a%20b/f.zip HTTP/1.1\r\nAccept: *.*, */*\r\nRange: bytes=0-\r\nUser-Agent: KEVA\r\n"
                          "Referer: h.example\r\nHost: h.example\r\nConnection: close\r\n\r\n"));
-    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 8080)).contains("\r\nHost: h:8080\r\n"));
-    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 443, true)).contains("\r\nHost: h\r\n")) << "https's own port";
-    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 443)).contains("\r\nHost: h:443\r\n")) << "http on 443";
-    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 80, true)).contains("\r\nHost: h:80\r\n")) << "https on 80";
+    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 8080), nullptr).contains("\r\nHost: h:8080\r\n"));
+    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 443, true), nullptr).contains("\r\nHost: h\r\n")) << "https's own port";
+    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 443), nullptr).contains("\r\nHost: h:443\r\n")) << "http on 443";
+    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 80, true), nullptr).contains("\r\nHost: h:80\r\n")) << "https on 80";
 }
 
 TEST(HttpRequest, SegmentRequestsCarryTheirRangeAndNumber)
 {
     const HttpRequest::Range whole {0, 999};
-    EXPECT_EQ(HttpRequest::get(target("/f.bin", "h", 80), &whole, 0, {}),
+    EXPECT_EQ(HttpRequest::get(target("/f.bin", "h", 80), &whole, 0, nullptr),
               QByteArray("GET /f.bin HTTP/1.1\r\nHost: h\r\nRange: bytes=0-999\r\nUser-Agent: KEVA Segment 0\r\n"
                          "Accept:  */*\r\n\r\n"));
     const HttpRequest::Range resumed {500, 999};
-    EXPECT_TRUE(HttpRequest::get(target("/f", "h", 80), &resumed, 3, {})
+    EXPECT_TRUE(HttpRequest::get(target("/f", "h", 80), &resumed, 3, nullptr)
                     .contains("Range: bytes=500-999\r\nUser-Agent: KEVA Segment 3\r\n"));
     const HttpRequest::Range big {5000000000LL, 5999999999LL};
-    EXPECT_TRUE(HttpRequest::get(target("/f", "h", 80), &big, 1, {})
+    EXPECT_TRUE(HttpRequest::get(target("/f", "h", 80), &big, 1, nullptr)
                     .contains("Range: bytes=5000000000-5999999999\r\n"));
-    EXPECT_FALSE(HttpRequest::get(target("/f", "h", 80), nullptr, 0, {}).contains("Range"));
+    EXPECT_FALSE(HttpRequest::get(target("/f", "h", 80), nullptr, 0, nullptr).contains("Range"));
 }
 
-TEST(HttpRequest, ProxyLogin)
+struct ProxyCase {
+    const char* name;
+    bool https;
+    bool proxied;
+    const char* authorization;
+    const char* requestLine;
+    const char* loginLine; // empty: no Proxy-Authorization
+};
+
+class HttpRequestThroughProxy : public testing::TestWithParam<ProxyCase> {};
+
+// The login is for the proxy alone: on a tunnel it goes on CONNECT, never
+// into the tunnel, and without a proxy nowhere.
+TEST_P(HttpRequestThroughProxy, NamesTheUrlAndTellsTheLoginToTheProxyOnly)
 {
+    const ProxyCase& c = GetParam();
+    const ProxyRoute route {QStringLiteral("proxy.example"), 3128, QByteArray(c.authorization)};
     const HttpRequest::Range range {0, 1};
-    const auto proxyLine = [&](const HttpRequest::ProxyLogin& proxy) {
-        const QByteArray request = HttpRequest::get(target("/f", "h", 80), &range, 0, proxy);
+    const UrlParts file = target("/d/f.zip", "h.example", c.https ? 443 : 80, c.https);
+    for (const QByteArray& request : {HttpRequest::get(file, &range, 0, c.proxied ? &route : nullptr),
+                                      HttpRequest::head(file, c.proxied ? &route : nullptr)}) {
+        const QByteArray firstLine = request.left(request.indexOf("\r\n"));
+        EXPECT_TRUE(firstLine.endsWith(" " + QByteArray(c.requestLine) + " HTTP/1.1")) << firstLine.toStdString();
         const qsizetype at = request.indexOf("Proxy-Authorization: ");
-        return at < 0 ? QByteArray() : request.mid(at, request.indexOf("\r\n", at) - at);
-    };
-    EXPECT_EQ(proxyLine({}), QByteArray());
-    EXPECT_EQ(proxyLine({true, QString(), QString(), false}), QByteArray("Proxy-Authorization: Basic Og=="));
-    EXPECT_EQ(proxyLine({true, QStringLiteral("Aladdin"), QStringLiteral("open sesame"), true}),
-              QByteArray("Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="));
-    EXPECT_EQ(proxyLine({true, QStringLiteral("user"), QStringLiteral("ignored"), false}),
-              QByteArray("Proxy-Authorization: Basic dXNlcjo="));
+        EXPECT_EQ(at < 0 ? QByteArray() : request.mid(at, request.indexOf("\r\n", at) - at), QByteArray(c.loginLine));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRequestThroughProxy,
+    testing::Values(
+        ProxyCase {"Direct", false, false, "Basic dTpw", "/d/f.zip", ""},
+        ProxyCase {"HttpThroughAProxy", false, true, "", "http://h.example/d/f.zip", ""},
+        ProxyCase {"HttpThroughAProxyWithLogin", false, true, "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==", "http://h.example/d/f.zip",
+                   "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+        ProxyCase {"HttpsInATunnel", true, true, "Basic dTpw", "/d/f.zip", ""},
+        ProxyCase {"HttpsDirect", true, false, "Basic dTpw", "/d/f.zip", ""}),
+    CaseName());
+
+TEST(HttpRequest, ConnectOpensATunnelWithTheProxyLogin)
+{
+    const ProxyRoute route {QStringLiteral("proxy.example"), 3128, QByteArray("Basic dTpw")};
+    EXPECT_EQ(HttpRequest::connect(target("/f", "h.example", 443, true), route),
+              QByteArray("CONNECT h.example:443 HTTP/1.1\r\nHost: h.example:443\r\nProxy-Authorization: Basic dTpw\r\n\r\n"));
+    EXPECT_EQ(HttpRequest::connect(target("/f", "::1", 8443, true), {}),
+              QByteArray("CONNECT [::1]:8443 HTTP/1.1\r\nHost: [::1]:8443\r\n\r\n"));
 }
 
 TEST(HttpRequest, RequestTargetEncodesOnlyWhatMustBe)
