@@ -25,9 +25,11 @@ TEST(HttpRequest, ProbeAsksForTheWholeFileAsARange)
               QByteArray("HEAD /a%20b/f.zip HTTP/1.1\r\nAccept: *.*, */*\r\nRange: bytes=0-\r\nUser-Agent: KEVA\r\n"
                          "Referer: h.example\r\nHost: h.example\r\nConnection: close\r\n\r\n"));
     EXPECT_TRUE(HttpRequest::head(target("/f", "h", 8080), nullptr).contains("\r\nHost: h:8080\r\n"));
-    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 443, true), nullptr).contains("\r\nHost: h\r\n")) << "https's own port";
+    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 443, true), nullptr).contains("\r\nHost: h\r\n"))
+        << "https's own port";
     EXPECT_TRUE(HttpRequest::head(target("/f", "h", 443), nullptr).contains("\r\nHost: h:443\r\n")) << "http on 443";
-    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 80, true), nullptr).contains("\r\nHost: h:80\r\n")) << "https on 80";
+    EXPECT_TRUE(HttpRequest::head(target("/f", "h", 80, true), nullptr).contains("\r\nHost: h:80\r\n"))
+        << "https on 80";
 }
 
 TEST(HttpRequest, SegmentRequestsCarryTheirRangeAndNumber)
@@ -40,8 +42,8 @@ TEST(HttpRequest, SegmentRequestsCarryTheirRangeAndNumber)
     EXPECT_TRUE(HttpRequest::get(target("/f", "h", 80), &resumed, 3, nullptr)
                     .contains("Range: bytes=500-999\r\nUser-Agent: KEVA Segment 3\r\n"));
     const HttpRequest::Range big {5000000000LL, 5999999999LL};
-    EXPECT_TRUE(HttpRequest::get(target("/f", "h", 80), &big, 1, nullptr)
-                    .contains("Range: bytes=5000000000-5999999999\r\n"));
+    EXPECT_TRUE(
+        HttpRequest::get(target("/f", "h", 80), &big, 1, nullptr).contains("Range: bytes=5000000000-5999999999\r\n"));
     EXPECT_FALSE(HttpRequest::get(target("/f", "h", 80), nullptr, 0, nullptr).contains("Range"));
 }
 
@@ -54,7 +56,7 @@ struct ProxyCase {
     const char* loginLine; // empty: no Proxy-Authorization
 };
 
-class HttpRequestThroughProxy : public testing::TestWithParam<ProxyCase> {};
+class HttpRequestThroughProxy : public testing::TestWithParam<ProxyCase> { };
 
 // The login is for the proxy alone: on a tunnel it goes on CONNECT, never
 // into the tunnel, and without a proxy nowhere.
@@ -73,16 +75,16 @@ TEST_P(HttpRequestThroughProxy, NamesTheUrlAndTellsTheLoginToTheProxyOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HttpRequestThroughProxy,
-    testing::Values(
-        ProxyCase {"Direct", false, false, "Basic dTpw", "/d/f.zip", ""},
-        ProxyCase {"HttpThroughAProxy", false, true, "", "http://h.example/d/f.zip", ""},
-        ProxyCase {"HttpThroughAProxyWithLogin", false, true, "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==", "http://h.example/d/f.zip",
-                   "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
-        ProxyCase {"HttpsInATunnel", true, true, "Basic dTpw", "/d/f.zip", ""},
-        ProxyCase {"HttpsDirect", true, false, "Basic dTpw", "/d/f.zip", ""}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestThroughProxy,
+                         testing::Values(ProxyCase {"Direct", false, false, "Basic dTpw", "/d/f.zip", ""},
+                                         ProxyCase {"HttpThroughAProxy", false, true, "", "http://h.example/d/f.zip",
+                                                    ""},
+                                         ProxyCase {"HttpThroughAProxyWithLogin", false, true,
+                                                    "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==", "http://h.example/d/f.zip",
+                                                    "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+                                         ProxyCase {"HttpsInATunnel", true, true, "Basic dTpw", "/d/f.zip", ""},
+                                         ProxyCase {"HttpsDirect", true, false, "Basic dTpw", "/d/f.zip", ""}),
+                         CaseName());
 
 TEST(HttpRequest, AProxyIsAskedForAnFtpFileByItsWholeUrl)
 {
@@ -98,8 +100,9 @@ TEST(HttpRequest, AProxyIsAskedForAnFtpFileByItsWholeUrl)
 TEST(HttpRequest, ConnectOpensATunnelWithTheProxyLogin)
 {
     const ProxyRoute route {QStringLiteral("proxy.example"), 3128, QByteArray("Basic dTpw")};
-    EXPECT_EQ(HttpRequest::connect(target("/f", "h.example", 443, true), route),
-              QByteArray("CONNECT h.example:443 HTTP/1.1\r\nHost: h.example:443\r\nProxy-Authorization: Basic dTpw\r\n\r\n"));
+    EXPECT_EQ(
+        HttpRequest::connect(target("/f", "h.example", 443, true), route),
+        QByteArray("CONNECT h.example:443 HTTP/1.1\r\nHost: h.example:443\r\nProxy-Authorization: Basic dTpw\r\n\r\n"));
     EXPECT_EQ(HttpRequest::connect(target("/f", "::1", 8443, true), {}),
               QByteArray("CONNECT [::1]:8443 HTTP/1.1\r\nHost: [::1]:8443\r\n\r\n"));
 }
@@ -123,7 +126,7 @@ struct StatusCase {
     const char* failure;
 };
 
-class HttpStatusCases : public testing::TestWithParam<StatusCase> {};
+class HttpStatusCases : public testing::TestWithParam<StatusCase> { };
 
 TEST_P(HttpStatusCases, NamesTheStatus)
 {
@@ -137,15 +140,17 @@ TEST_P(HttpStatusCases, NamesTheStatus)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpStatusCases,
-    testing::Values(StatusCase {"NotFound", "HTTP/1.1 404 Not Found", 404, "HTTP 404-Object Not Found", "HTTP 404-Object Not Found"},
-                    StatusCase {"Gone", "HTTP/1.1 410 Gone", 410, "'HTTP Error 410 - Permanently not available",
-                                "'HTTP Error 410 - Permanently not available"},
-                    StatusCase {"Unavailable", "HTTP/1.1 503 Service Unavailable", 503, "SUCCESS", "HTTP 503 Service Unavailable"},
-                    StatusCase {"TooMany", "HTTP/1.1 429 Too Many Requests", 429, "SUCCESS", "HTTP 429 Too Many Requests"},
-                    StatusCase {"RangeNotSatisfiable", "HTTP/1.1 416 Requested Range Not Satisfiable", 416, "SUCCESS",
-                                "HTTP 416 Requested Range Not Satisfiable"},
-                    StatusCase {"NoBlank", "200", 200, "SUCCESS", "HTTP 200"},
-                    StatusCase {"Garbage", "HTTP/1.1 abc", 0, "SUCCESS", "HTTP 0"}),
+    testing::Values(
+        StatusCase {"NotFound", "HTTP/1.1 404 Not Found", 404, "HTTP 404-Object Not Found",
+                    "HTTP 404-Object Not Found"},
+        StatusCase {"Gone", "HTTP/1.1 410 Gone", 410, "'HTTP Error 410 - Permanently not available",
+                    "'HTTP Error 410 - Permanently not available"},
+        StatusCase {"Unavailable", "HTTP/1.1 503 Service Unavailable", 503, "SUCCESS", "HTTP 503 Service Unavailable"},
+        StatusCase {"TooMany", "HTTP/1.1 429 Too Many Requests", 429, "SUCCESS", "HTTP 429 Too Many Requests"},
+        StatusCase {"RangeNotSatisfiable", "HTTP/1.1 416 Requested Range Not Satisfiable", 416, "SUCCESS",
+                    "HTTP 416 Requested Range Not Satisfiable"},
+        StatusCase {"NoBlank", "200", 200, "SUCCESS", "HTTP 200"},
+        StatusCase {"Garbage", "HTTP/1.1 abc", 0, "SUCCESS", "HTTP 0"}),
     CaseName());
 
 } // namespace
