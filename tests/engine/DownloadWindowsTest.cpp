@@ -161,3 +161,21 @@ TEST_F(DownloadWindowsTest, AJobThatStillConnectsKeepsItsSlot)
 }
 
 } // namespace
+
+// A download listed for later keeps the address without its password in its
+// row, and what it asks with beside its file; its later start asks with it.
+TEST_F(DownloadWindowsTest, AListedDownloadKeepsItsLoginBesideTheFileNotInTheRow)
+{
+    const QString savePath = home.path(QStringLiteral("later.zip"));
+    RequestOptions options;
+    options.browser.cookie = QStringLiteral("sid=1");
+    const JobList::Row listed = windows->QueueJob(QStringLiteral("http://u:p%40ss@127.0.0.1:9/file.zip"), savePath,
+                                                  options);
+    EXPECT_EQ(listed->subItem(JobColumn::Url), kUrl);
+    int row = jobs.numberOf(listed);
+    DownloadJob* job = windows->StartJob(kUrl, savePath, row);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->requestOptions().userName, QStringLiteral("u"));
+    EXPECT_EQ(job->requestOptions().password, QStringLiteral("p@ss"));
+    EXPECT_EQ(job->requestOptions().browser.cookie, QStringLiteral("sid=1"));
+}
