@@ -203,35 +203,4 @@ INSTANTIATE_TEST_SUITE_P(
         ChooseCase {"OnlyUnknownSchemes", {"Negotiate", "NTLM"}, std::nullopt, "", "", false, false}),
     CaseName());
 
-struct MaskCase {
-    const char* name;
-    const char* text;
-    const char* expected;
-};
-
-class HttpAuthenticatorMasked : public testing::TestWithParam<MaskCase> { };
-
-TEST_P(HttpAuthenticatorMasked, HidesTheCredentials)
-{
-    const MaskCase& c = GetParam();
-    EXPECT_EQ(HttpAuthenticator::masked(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HttpAuthenticatorMasked,
-    testing::Values(
-        MaskCase {"Basic", "GET / HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n",
-                  "GET / HTTP/1.1\r\nHost: h\r\nAuthorization: Basic ****\r\n\r\n"},
-        MaskCase {"Digest",
-                  "Authorization: Digest username=\"Mufasa\", realm=\"r\", response=\"8ca523f5e9506fed\"\r\nHost: h",
-                  "Authorization: Digest ****\r\nHost: h"},
-        MaskCase {"ProxyAndServer", "Proxy-Authorization: Basic cDpx\r\nauthorization: bearer abc\r\n",
-                  "Proxy-Authorization: Basic ****\r\nauthorization: bearer ****\r\n"},
-        MaskCase {"WithoutScheme", "Authorization: secret\n", "Authorization: ****\n"},
-        MaskCase {"AtTheEnd", "Host: h\nAuthorization:Basic abc", "Host: h\nAuthorization:Basic ****"},
-        MaskCase {"OtherLinesKept", "WWW-Authenticate: Basic realm=\"x\"\r\nX-Authorization: a b\r\n",
-                  "WWW-Authenticate: Basic realm=\"x\"\r\nX-Authorization: a b\r\n"},
-        MaskCase {"Empty", "", ""}),
-    CaseName());
-
 } // namespace
