@@ -3,6 +3,7 @@
 #include "settings/KevaContext.h"
 #include "settings/LoadSettings.h"
 
+#include "support/CaseName.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -165,22 +166,55 @@ TEST_F(DownloadWindowsTest, AJobThatStillConnectsKeepsItsSlot)
     EXPECT_EQ(windows->slot(0), connecting);
 }
 
-} // namespace
+struct ListedCase {
+    const char* name;
+    const char* address;
+    RequestOptions given;
+    RequestOptions expected; // what its later start asks with
+};
 
-// A download listed for later keeps the address without its password in its
-// row, and what it asks with beside its file; its later start asks with it.
-TEST_F(DownloadWindowsTest, AListedDownloadKeepsItsLoginBesideTheFileNotInTheRow)
+RequestOptions loginAndCookie()
 {
-    const QString savePath = home.path(QStringLiteral("later.zip"));
     RequestOptions options;
     options.browser.cookie = QStringLiteral("sid=1");
-    const JobList::Row listed = windows->QueueJob(QStringLiteral("http://u:p%40ss@127.0.0.1:9/file.zip"), savePath,
-                                                  options);
+    options.userName = QStringLiteral("u");
+    options.password = QStringLiteral("p@ss");
+    return options;
+}
+
+RequestOptions checksum()
+{
+    RequestOptions options;
+    options.checksum = Checksum {Checksum::Algorithm::Md5, "d41d8cd98f00b204e9800998ecf8427e"};
+    return options;
+}
+
+class DownloadWindowsListed : public DownloadWindowsTest, public testing::WithParamInterface<ListedCase> { };
+
+// A download listed for later keeps the address without its password and
+// checksum in its row, and what it asks with and is checked against beside
+// its file; its later start has them again.
+TEST_P(DownloadWindowsListed, KeepsItsLoginAndChecksumBesideTheFileNotInTheRow)
+{
+    const ListedCase& c = GetParam();
+    const QString savePath = home.path(QStringLiteral("later.zip"));
+    const JobList::Row listed = windows->QueueJob(QString::fromLatin1(c.address), savePath, c.given);
     EXPECT_EQ(listed->subItem(JobColumn::Url), kUrl);
     int row = jobs.numberOf(listed);
     DownloadJob* job = windows->StartJob(kUrl, savePath, row);
     ASSERT_NE(job, nullptr);
-    EXPECT_EQ(job->requestOptions().userName, QStringLiteral("u"));
-    EXPECT_EQ(job->requestOptions().password, QStringLiteral("p@ss"));
-    EXPECT_EQ(job->requestOptions().browser.cookie, QStringLiteral("sid=1"));
+    EXPECT_TRUE(job->requestOptions() == c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadWindowsListed,
+                         testing::Values(ListedCase {"LoginInTheAddress", "http://u:p%40ss@127.0.0.1:9/file.zip",
+                                                     RequestOptions::of({QString(), QString(), QStringLiteral("sid=1"),
+                                                                         QString(), QString()}),
+                                                     loginAndCookie()},
+                                         ListedCase {"ChecksumInTheFragment",
+                                                     "http://127.0.0.1:9/file.zip#MD5=D41D8CD98F00B204E9800998ECF8427E",
+                                                     {},
+                                                     checksum()}),
+                         CaseName());
+
+} // namespace
