@@ -47,7 +47,7 @@ TEST(HttpRequest, SegmentRequestsCarryTheirRangeAndNumber)
     EXPECT_FALSE(HttpRequest::get(target("/f", "h", 80), nullptr, 0, nullptr).contains("Range"));
 }
 
-struct ProxyCase {
+struct RequestLineProxyCase {
     const char* name;
     bool https;
     bool proxied;
@@ -56,13 +56,13 @@ struct ProxyCase {
     const char* loginLine; // empty: no Proxy-Authorization
 };
 
-class HttpRequestThroughProxy : public testing::TestWithParam<ProxyCase> { };
+class HttpRequestThroughProxy : public testing::TestWithParam<RequestLineProxyCase> { };
 
 // The login is for the proxy alone: on a tunnel it goes on CONNECT, never
 // into the tunnel, and without a proxy nowhere.
 TEST_P(HttpRequestThroughProxy, NamesTheUrlAndTellsTheLoginToTheProxyOnly)
 {
-    const ProxyCase& c = GetParam();
+    const RequestLineProxyCase& c = GetParam();
     const ProxyRoute route {QStringLiteral("proxy.example"), 3128, QByteArray(c.authorization)};
     const HttpRequest::Range range {0, 1};
     const UrlParts file = target("/d/f.zip", "h.example", c.https ? 443 : 80, c.https);
@@ -75,16 +75,16 @@ TEST_P(HttpRequestThroughProxy, NamesTheUrlAndTellsTheLoginToTheProxyOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestThroughProxy,
-                         testing::Values(ProxyCase {"Direct", false, false, "Basic dTpw", "/d/f.zip", ""},
-                                         ProxyCase {"HttpThroughAProxy", false, true, "", "http://h.example/d/f.zip",
-                                                    ""},
-                                         ProxyCase {"HttpThroughAProxyWithLogin", false, true,
-                                                    "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==", "http://h.example/d/f.zip",
-                                                    "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
-                                         ProxyCase {"HttpsInATunnel", true, true, "Basic dTpw", "/d/f.zip", ""},
-                                         ProxyCase {"HttpsDirect", true, false, "Basic dTpw", "/d/f.zip", ""}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRequestThroughProxy,
+    testing::Values(RequestLineProxyCase {"Direct", false, false, "Basic dTpw", "/d/f.zip", ""},
+                    RequestLineProxyCase {"HttpThroughAProxy", false, true, "", "http://h.example/d/f.zip", ""},
+                    RequestLineProxyCase {"HttpThroughAProxyWithLogin", false, true,
+                                          "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==", "http://h.example/d/f.zip",
+                                          "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+                    RequestLineProxyCase {"HttpsInATunnel", true, true, "Basic dTpw", "/d/f.zip", ""},
+                    RequestLineProxyCase {"HttpsDirect", true, false, "Basic dTpw", "/d/f.zip", ""}),
+    CaseName());
 
 TEST(HttpRequest, AProxyIsAskedForAnFtpFileByItsWholeUrl)
 {
